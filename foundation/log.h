@@ -1,7 +1,8 @@
 #pragma once
 // The diagnostic log: one instance per module (the viewer and the stream control each hold
 // their own), writing every line to standard error and, when "\windows\ZelPPCLog.log" existed
-// when the module started, to that file, rotated into "\windows\ZelPPCLog2.log".
+// when the module started, to that file, rotated into "\windows\ZelPPCLog2.log". The password of
+// a URL in a line ("http://user:secret@host/") is written as "****".
 
 #include <QString>
 

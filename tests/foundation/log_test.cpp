@@ -134,6 +134,47 @@ TEST_F(LogTest, FileOver400000BytesMovesToBackupAndRestartsWithContinued) {
     EXPECT_EQ(LogLines().size(), 2); // no further rotation below the limit
 }
 
+TEST_F(LogTest, ARotationThatCannotCopyKeepsTheLog) {
+    const QByteArray old(400000, 'o');
+    CreateLogFile(old);
+    ASSERT_TRUE(QDir(root.Path()).mkpath("windows/ZelPPCLog2.log")); // a folder: no copy can go there
+    DiagLog::Instance().SetFiles(kLogFile, kLogBackupFile, 3);
+    LogTrace(u"", "first");
+    LogTrace(u"", "second");
+    const QByteArray log = root.ReadFile("windows/ZelPPCLog.log");
+    EXPECT_TRUE(log.startsWith(old));
+    EXPECT_TRUE(log.contains(":T:first  \n"));
+    EXPECT_TRUE(log.endsWith(":T:second  \n"));
+    EXPECT_FALSE(log.contains("Continued"));
+}
+
+TEST_F(LogTest, PasswordsInUrlsAreMaskedInEveryLine) {
+    CreateLogFile();
+    DiagLog::Instance().SetFiles(kLogFile, kLogBackupFile, 3);
+    LogTrace(u"CameraView::ConnectCamera", "Connect to '%S' '%S'", u"Door",
+             u"http://root:secret@10.0.0.9:80/video.cgi");
+    LogTrace(u"", "Url %s and https://u:pa:ss@host?x=@y then ftp://anonymous@host/ and http://u:****@h/",
+             "http://admin:1234@cam");
+    DiagLog::Instance().Begin(LogLevel::Trace, LogTag::Trace, u"");
+    DiagLog::Instance().PrintWide(u"Open url '%S'", u"http://a:b@c/d@e");
+    // A line that masking lengthens stays within the buffer.
+    const std::string filler(490, 'x');
+    LogTrace(u"", "%s http://u:p@host/", filler.c_str());
+
+    const QString file = LogFile();
+    for (const char* secret : {"secret", "1234", "pa:ss", ":b@"}) {
+        EXPECT_FALSE(file.contains(secret)) << secret;
+        EXPECT_EQ(console.find(secret), std::string::npos) << secret;
+    }
+    EXPECT_TRUE(file.contains("Connect to 'Door' 'http://root:****@10.0.0.9:80/video.cgi'  "));
+    EXPECT_TRUE(file.contains("Url http://admin:****@cam and https://u:****@host?x=@y then "
+                              "ftp://anonymous@host/ and http://u:****@h/  "));
+    EXPECT_TRUE(file.contains("Open url 'http://a:****@c/d@e'  "));
+    const QString last = LogLines().last();
+    EXPECT_TRUE(last.endsWith("  ")) << last.toStdString();
+    EXPECT_FALSE(last.contains(":p@"));
+}
+
 TEST_F(LogTest, TickCounterWrapRotatesTheFile) {
     CreateLogFile();
     DiagLog::Instance().SetFiles(kLogFile, kLogBackupFile, 3);

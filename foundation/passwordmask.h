@@ -1,8 +1,10 @@
 #pragma once
 #include <cstddef>
 
-// Replaces the password of every URL in a zero-terminated UTF-8 text ("http://user:secret@host/")
-// by "****", in place, as the log masks every password. The text stays within capacity bytes
-// (terminating zero included); when masking makes it longer, its end is cut without splitting
-// a character. Returns the new length.
-size_t MaskUrlPasswords(char* text, size_t capacity);
+// Replaces the password of every URL in a UTF-16 text ("http://user:secret@host/") by "****",
+// in place, as the log masks every password. The text has length units and may grow up to
+// capacity units; when masking makes it longer, its end is cut without splitting a surrogate
+// pair. cut tells that the text was already cut off at its end: a URL that runs to the end
+// without "@" may then end inside its password, and its host part is dropped. Returns the new
+// length.
+size_t MaskUrlPasswords(char16_t* text, size_t length, size_t capacity, bool cut);

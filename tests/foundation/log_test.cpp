@@ -157,9 +157,12 @@ TEST_F(LogTest, PasswordsInUrlsAreMaskedInEveryLine) {
              "http://admin:1234@cam");
     DiagLog::Instance().Begin(LogLevel::Trace, LogTag::Trace, u"");
     DiagLog::Instance().PrintWide(u"Open url '%S'", u"http://a:b@c/d@e");
-    // A line that masking lengthens stays within the buffer.
-    const std::string filler(490, 'x');
-    LogTrace(u"", "%s http://u:p@host/", filler.c_str());
+    // Lines that masking lengthens stay within the buffer, and a URL cut off with its line shows
+    // no part of its password.
+    for (size_t filler = 470; filler < 512; ++filler) {
+        LogTrace(u"", "%s http://u:secret@host/", std::string(filler, 'x').c_str());
+        EXPECT_EQ(console.find("u:s"), std::string::npos) << filler;
+    }
 
     const QString file = LogFile();
     for (const char* secret : {"secret", "1234", "pa:ss", ":b@"}) {
@@ -170,9 +173,8 @@ TEST_F(LogTest, PasswordsInUrlsAreMaskedInEveryLine) {
     EXPECT_TRUE(file.contains("Url http://admin:****@cam and https://u:****@host?x=@y then "
                               "ftp://anonymous@host/ and http://u:****@h/  "));
     EXPECT_TRUE(file.contains("Open url 'http://a:****@c/d@e'  "));
-    const QString last = LogLines().last();
-    EXPECT_TRUE(last.endsWith("  ")) << last.toStdString();
-    EXPECT_FALSE(last.contains(":p@"));
+    EXPECT_TRUE(file.contains("xx http://u:****@host/  "));
+    EXPECT_TRUE(LogLines().last().endsWith("xx  ")) << LogLines().last().toStdString();
 }
 
 TEST_F(LogTest, TickCounterWrapRotatesTheFile) {

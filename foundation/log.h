@@ -1,8 +1,9 @@
 #pragma once
 // The diagnostic log: one instance per module (the viewer and the stream control each hold
-// their own), writing every line to standard error and, when "\windows\ZelPPCLog.log" existed
-// when the module started, to that file, rotated into "\windows\ZelPPCLog2.log". The password of
-// a URL in a line ("http://user:secret@host/") is written as "****".
+// their own), writing every line to standard error when the environment has LUMENFOLD_DEBUG=1
+// and, when "\windows\ZelPPCLog.log" existed when the module started, to that file, rotated into
+// "\windows\ZelPPCLog2.log". The password of a URL in a line ("http://user:secret@host/") is written as
+// "****".
 
 #include <QString>
 
@@ -53,7 +54,7 @@ class DiagLog {
     void Print(const char* format, ...);
     void PrintWide(const char16_t* format, ...);
 
-    // Where console lines go; standard error unless a test captures them.
+    // Where console lines go; standard error (with LUMENFOLD_DEBUG=1) unless a test captures them.
     void SetConsoleForTest(std::function<void(std::string_view)> console);
     // Back to the state of a new instance (no prefix, console level 3, no file).
     void ResetForTest();

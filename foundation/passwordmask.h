@@ -1,4 +1,6 @@
 #pragma once
+#include <QString>
+
 #include <cstddef>
 
 // Replaces the password of every URL in a UTF-16 text ("http://user:secret@host/") by "****",
@@ -8,3 +10,6 @@
 // without "@" may then end inside its password, and its host part is dropped. Returns the new
 // length.
 size_t MaskUrlPasswords(char16_t* text, size_t length, size_t capacity, bool cut);
+
+// The text with the password of every URL in it replaced by "****", for a text shown to the user.
+QString WithUrlPasswordsMasked(const QString& text);

@@ -189,7 +189,9 @@ TEST_F(LogTest, PasswordsInUrlsAreMaskedInEveryLine) {
     DiagLog::Instance().SetFiles(kLogFile, kLogBackupFile, 3);
     LogTrace(u"CameraView::ConnectCamera", "Connect to '%S' '%S'", u"Door",
              u"http://root:secret@10.0.0.9:80/video.cgi");
-    LogTrace(u"", "Url %s and https://u:pa:ss@host?x=@y then ftp://anonymous@host/ and http://u:****@h/",
+    LogTrace(u"",
+             "Url %s and https://u:pa:ss@host?x=@y then ftp://anonymous@host/ and http://u:****@h/ "
+             "(http://w:p(a)s's@h)",
              "http://admin:1234@cam");
     DiagLog::Instance().Begin(LogLevel::Trace, LogTag::Trace, u"");
     DiagLog::Instance().PrintWide(u"Open url '%S'", u"http://a:b@c/d@e");
@@ -201,13 +203,13 @@ TEST_F(LogTest, PasswordsInUrlsAreMaskedInEveryLine) {
     }
 
     const QString file = LogFile();
-    for (const char* secret : {"secret", "1234", "pa:ss", ":b@"}) {
+    for (const char* secret : {"secret", "1234", "pa:ss", ":b@", "s's"}) {
         EXPECT_FALSE(file.contains(secret)) << secret;
         EXPECT_EQ(console.find(secret), std::string::npos) << secret;
     }
     EXPECT_TRUE(file.contains("Connect to 'Door' 'http://root:****@10.0.0.9:80/video.cgi'  "));
     EXPECT_TRUE(file.contains("Url http://admin:****@cam and https://u:****@host?x=@y then "
-                              "ftp://anonymous@host/ and http://u:****@h/  "));
+                              "ftp://anonymous@host/ and http://u:****@h/ (http://w:****@h)  "));
     EXPECT_TRUE(file.contains("Open url 'http://a:****@c/d@e'  "));
     EXPECT_TRUE(file.contains("xx http://u:****@host/  "));
     EXPECT_TRUE(LogLines().last().endsWith("xx  ")) << LogLines().last().toStdString();

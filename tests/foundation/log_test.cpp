@@ -198,12 +198,13 @@ TEST_F(LogTest, PasswordsInUrlsAreMaskedInEveryLine) {
     // Lines that masking lengthens stay within the buffer, and a URL cut off with its line shows
     // no part of its password.
     for (size_t filler = 470; filler < 512; ++filler) {
-        LogTrace(u"", "%s http://u:secret@host/", std::string(filler, 'x').c_str());
-        EXPECT_EQ(console.find("u:s"), std::string::npos) << filler;
+        LogTrace(u"", "%s http://u:sec@ret@host/", std::string(filler, 'x').c_str());
+        EXPECT_TRUE(console.find("u:s") == std::string::npos && console.find("@re") == std::string::npos)
+            << filler;
     }
 
     const QString file = LogFile();
-    for (const char* secret : {"secret", "1234", "pa:ss", ":b@", "s's"}) {
+    for (const char* secret : {"secret", "ret@", "1234", "pa:ss", ":b@", "s's"}) {
         EXPECT_FALSE(file.contains(secret)) << secret;
         EXPECT_EQ(console.find(secret), std::string::npos) << secret;
     }
